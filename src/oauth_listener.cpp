@@ -200,6 +200,15 @@ Result<UniqueFd> open_listener() {
   // taken after this call has closed its listener.
   UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!listener) return fail(std::string(kBindFailurePrefix) + system_error_text(errno));
+  // Closing the connection first leaves it in TIME_WAIT on our side for a minute; without
+  // address reuse every sign-in retried within that minute would fail to bind. On Linux the
+  // option never lets a second socket bind while one is listening, so concurrent calls still
+  // contend for the port.
+  const int reuse_address = 1;
+  if (::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &reuse_address,
+                   sizeof reuse_address) != 0) {
+    return fail(std::string(kBindFailurePrefix) + system_error_text(errno));
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(kListenerPort);

@@ -1,0 +1,18 @@
+export { ActionButton, type ActionButtonProps } from './ActionButton';
+export { Avatar, type AvatarProps } from './Avatar';
+export { Button, type ButtonProps, type ButtonVariant } from './Button';
+export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
+export { EmptyState, type EmptyStateProps } from './EmptyState';
+export { ErrorBanner, type ErrorBannerProps } from './ErrorBanner';
+export { Icon, type IconProps } from './Icon';
+export { icons, type IconName } from './icons';
+export { Modal, type ModalProps } from './Modal';
+export { PageHeader, type PageHeaderProps } from './PageHeader';
+export { Pill, type PillProps } from './Pill';
+export { PriorityPill, type PriorityPillProps } from './PriorityPill';
+export { SkeletonRows, type SkeletonRowsProps } from './SkeletonRows';
+export { Spinner, type SpinnerProps } from './Spinner';
+export { TagPills, type TagPillsProps } from './TagPills';
+export { TextArea, type TextAreaProps } from './TextArea';
+export { TextInput, type TextInputProps } from './TextInput';
+export { Toast, type ToastProps } from './Toast';

@@ -280,18 +280,16 @@ TEST(OAuthListener, ContentLengthCountsTheBodysBytesNotItsCharacters) {
   }
 }
 
-TEST(OAuthListener, ClientThatHangsUpWithoutReadingDoesNotChangeTheOutcome) {
+TEST(OAuthListener, OutcomeFollowsTheQueryEvenWhenTheAnswerCannotBeWritten) {
   auto call = std::async(std::launch::async, listen_google_oauth);
   wait_until_listening();
   {
     UniqueFd client = connect_to_listener();
     send_all(client.get(), get("/?code=c&state=s"));
-    // Wait for the first bytes of the answer so the request has surely been read, then reset
-    // the connection while the rest of the page is still being written.
-    char first_byte = 0;
-    ASSERT_EQ(::recv(client.get(), &first_byte, 1, 0), 1);
+    // Closing with a zero linger resets the connection: the request stays readable on the
+    // listener's side, but writing the page then fails.
     const linger reset{1, 0};
-    ::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ASSERT_EQ(::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
   }
   const auto outcome = call.get();
   ASSERT_TRUE(outcome.ok()) << outcome.error();

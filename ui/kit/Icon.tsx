@@ -8,7 +8,7 @@ export interface IconProps {
   label?: string;
 }
 
-export function Icon({ name, size = 18, className, label }: IconProps) {
+export function Icon({ name, size = 24, className, label }: IconProps) {
   const Drawing = icons[name];
   return label === undefined ? (
     <Drawing size={size} strokeWidth={2} className={className} aria-hidden="true" />

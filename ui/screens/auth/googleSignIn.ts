@@ -24,7 +24,12 @@ export async function signInWithGoogle(auth: AuthService): Promise<AuthResponse>
   redirect.catch(() => undefined);
 
   await openUrl(
-    googleAuthorizationUrl({ endpoint: googleAuthUrl, clientId: googleClientId, codeChallenge: challenge, state }),
+    googleAuthorizationUrl({
+      endpoint: googleAuthUrl,
+      clientId: googleClientId,
+      codeChallenge: challenge,
+      state,
+    }),
   );
   const result = await redirect;
   // A redirect from a stale or foreign browser tab must never be exchanged.

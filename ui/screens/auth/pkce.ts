@@ -29,7 +29,12 @@ export interface AuthorizationRequest {
 }
 
 /** Google's authorization address; the query is form-encoded, so the scope reads "openid+email+profile". */
-export function googleAuthorizationUrl({ endpoint, clientId, codeChallenge, state }: AuthorizationRequest): string {
+export function googleAuthorizationUrl({
+  endpoint,
+  clientId,
+  codeChallenge,
+  state,
+}: AuthorizationRequest): string {
   const query = new URLSearchParams([
     ['client_id', clientId],
     ['redirect_uri', GOOGLE_REDIRECT_URI],

@@ -1,12 +1,12 @@
 // The interface's root: state store, persisted-copy gate, services, theme, boot and the route table.
 import { useEffect, useLayoutEffect, useRef } from 'react';
 import { Provider, useDispatch, useSelector } from 'react-redux';
-import { HashRouter, Route, Routes } from 'react-router';
+import { HashRouter } from 'react-router';
 import type { Persistor } from 'redux-persist';
 import { PersistGate } from 'redux-persist/integration/react';
 import { applyTheme, runBootSequence, selectApp, type AppDispatch, type AppStore } from './core/appState';
 import { ServicesProvider, useServices, type Services } from './core/services';
-import type { User } from './core/session';
+import { AppRoutes } from './screens/frame/AppRoutes';
 import { BootScreen } from './screens/frame/BootScreen';
 
 export interface AppProps {
@@ -47,31 +47,5 @@ function Start() {
     <HashRouter>
       <AppRoutes />
     </HashRouter>
-  );
-}
-
-// Stand-ins until the frame's route table (onboarding, sign-in, AppFrame) takes this place.
-function AppRoutes() {
-  const { user } = useSelector(selectApp);
-  return (
-    <Routes>
-      <Route path="*" element={user ? <SignedInPlaceholder user={user} /> : <SignedOutPlaceholder />} />
-    </Routes>
-  );
-}
-
-function SignedInPlaceholder({ user }: { user: User }) {
-  return (
-    <main>
-      <p>Signed in as {user.name || user.email}</p>
-    </main>
-  );
-}
-
-function SignedOutPlaceholder() {
-  return (
-    <main>
-      <p>Signed out</p>
-    </main>
   );
 }

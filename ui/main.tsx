@@ -1,3 +1,5 @@
+// The palettes and shared classes come first, so that every screen's own sheet can build on them.
+import './kit/theme.css';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';

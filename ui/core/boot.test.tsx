@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Persistor } from 'redux-persist';
 import { App } from '../App';
@@ -43,6 +43,7 @@ afterEach(async () => {
     await persistor.flush();
     persistor.pause();
   }
+  window.history.replaceState(null, '', '/');
 });
 
 describe('boot', () => {
@@ -62,13 +63,14 @@ describe('boot', () => {
     expect(new Map(calls[0].headers).get('Authorization')).toBe('Bearer a1');
 
     calls[0].answer(200, '{"data":{"name":"Ada Lovelace","email":"ada@example.com"}}');
-    expect(await screen.findByText('Signed in as Ada Lovelace')).toBeInTheDocument();
+    expect(await screen.findByText('Ada Lovelace')).toBeInTheDocument();
+    expect(screen.getByRole('complementary')).toBeInTheDocument();
     expect(screen.queryByText('Opening your workspace…')).not.toBeInTheDocument();
   });
 
   it('goes straight to the signed-out routes without asking the server when no session is stored', async () => {
     const { fetch } = startApp();
-    expect(await screen.findByText('Signed out')).toBeInTheDocument();
+    await waitFor(() => expect(window.location.hash).toBe('#/onboarding'));
     expect(fetch).not.toHaveBeenCalled();
   });
 
@@ -82,7 +84,7 @@ describe('boot', () => {
     expect(new Map(calls[0].headers).has('Authorization')).toBe(false);
 
     settleMe(calls[0]);
-    expect(await screen.findByText('Signed out')).toBeInTheDocument();
+    await waitFor(() => expect(window.location.hash).toBe('#/onboarding'));
     expect(services.session.hasSession()).toBe(false);
     expect(localStorage.getItem(REFRESH_TOKEN_KEY)).toBeNull();
     expect(calls).toHaveLength(1);

@@ -1,6 +1,7 @@
 import { createHash } from 'node:crypto';
 import { screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { googleClientId } from '../../core/config';
 import { fakeBridge, renderSignedOut, signedInAnswer, stopStores } from './testHarness';
 
 afterEach(stopStores);
@@ -52,6 +53,7 @@ describe('AuthScreen with Google', () => {
       'state',
       'prompt',
     ]);
+    expect(params.get('client_id')).toBe(googleClientId);
     expect(params.get('redirect_uri')).toBe('http://127.0.0.1:49152');
     expect(params.get('response_type')).toBe('code');
     expect(url.search).toContain('&scope=openid+email+profile&');

@@ -1,0 +1,28 @@
+// The seam where Google sign-in plugs in: code exchange at the token endpoint and RS256 ID-token
+// verification against Google's keys. Until an implementation is configured the server answers
+// the desktop sign-in endpoint with 501.
+#pragma once
+
+#include <string>
+
+#include "veltra/result.hpp"
+
+namespace veltra::server {
+
+struct GoogleIdentity {
+  std::string subject;  // Google's stable account id ("sub")
+  std::string email;
+  bool email_verified = false;
+  std::string name;
+  std::string picture_url;
+};
+
+class GoogleSignIn {
+ public:
+  virtual ~GoogleSignIn() = default;
+  /** Exchanges an authorization code (with its PKCE verifier) for a verified identity. */
+  virtual Result<GoogleIdentity> exchange(const std::string& code,
+                                          const std::string& code_verifier) = 0;
+};
+
+}  // namespace veltra::server

@@ -1,0 +1,18 @@
+// Turning a request body into JSON, refusing other media types and pathological nesting.
+#pragma once
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/outcome.hpp"
+
+namespace veltra::server {
+
+/** An empty body reads as null; a body of another media type or invalid JSON is refused. */
+Outcome<nlohmann::json> read_json_body(const httplib::Request& request);
+
+/** True when the Content-Type names JSON, parameters such as charset aside. */
+bool is_json_media_type(const std::string& content_type);
+
+}  // namespace veltra::server

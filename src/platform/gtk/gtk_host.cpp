@@ -77,10 +77,11 @@ void handle_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 void set_window_icon(GtkWindow* window, FileBytes png) {
   if (png.empty()) return;
   auto loader = adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
-  if (!loader || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
-      !gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-    return;  // a window without its icon still works
-  }
+  if (!loader) return;
+  const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
+  // Closed whatever happened, as the loader insists on before it is released.
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+  if (!written || !closed) return;  // a window without its icon still works
   GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!image) return;
   GList* icons = nullptr;
@@ -102,7 +103,11 @@ std::array<guint, 3> version_numbers(const std::string& version) {
 GtkHost::GtkHost(HostOptions options) : options_(std::move(options)) {}
 
 GtkHost::~GtkHost() {
-  if (window_) gtk_widget_destroy(window_);
+  if (window_) {
+    // The event loop is over: closing the window now must not try to end it again.
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+  }
   if (content_manager_) g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
   if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
 }

@@ -1,8 +1,8 @@
-import { fireEvent, screen, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { User } from '../../core/session';
-import { startApp, stopApps } from './appHarness';
+import { currentRoute, startApp, stopApps } from './appHarness';
 
 const ada: User = { name: 'Ada Lovelace', email: 'ada@example.com' };
 
@@ -187,7 +187,8 @@ describe('refresh control', () => {
     const app = await startFrame();
     const refresh = screen.getByRole('button', { name: 'Refresh workspace data' });
     await screen.findByRole('heading', { name: 'Today' });
-    expect(app.requestsFor('/api/tasks')).toBe(1);
+    const lists = ['/api/tasks', '/api/goals', '/api/habits', '/api/tags'];
+    const before = lists.map(app.requestsFor);
 
     app.holdLists();
     fireEvent.click(refresh);
@@ -200,8 +201,27 @@ describe('refresh control', () => {
     await within(refresh).findByText('Refresh data');
     expect(refresh).toBeEnabled();
     expect(refresh.querySelector('svg')).not.toHaveClass('refreshing-icon');
-    expect(['/api/tasks', '/api/goals', '/api/habits', '/api/tags'].map(app.requestsFor)).toEqual([
-      2, 2, 2, 2,
-    ]);
+    expect(lists.map((list, index) => app.requestsFor(list) - before[index])).toEqual([1, 1, 1, 1]);
+  });
+});
+
+describe('frame lifetime', () => {
+  it('goes away at sign-out with its shortcuts, and loads a fresh workspace at the next sign-in', async () => {
+    localStorage.setItem('veltra.onboarded', 'true');
+    const user = userEvent.setup();
+    const app = await startFrame();
+    await screen.findByRole('heading', { name: 'Today' });
+    const loadsWhileSignedIn = app.requestsFor('/api/tasks');
+
+    app.setUser(null);
+    await waitFor(() => expect(currentRoute()).toBe('/login'));
+    expect(screen.queryByRole('complementary')).not.toBeInTheDocument();
+    await user.keyboard('n');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+
+    app.setUser(ada);
+    await waitFor(() => expect(currentRoute()).toBe('/'));
+    expect(await screen.findByRole('complementary')).toBeInTheDocument();
+    await waitFor(() => expect(app.requestsFor('/api/tasks')).toBeGreaterThan(loadsWhileSignedIn));
   });
 });

@@ -1,11 +1,11 @@
 // Starts the whole interface, as main.tsx does, against a fake API server that knows one signed-in user
 // and an empty workspace, and counts what it was asked.
-import { render } from '@testing-library/react';
-import type { ReactNode } from 'react';
+import { act, render } from '@testing-library/react';
+import { StrictMode, type ReactNode } from 'react';
 import type { Persistor } from 'redux-persist';
 import { vi } from 'vitest';
 import { App } from '../../App';
-import { createAppStore } from '../../core/appState';
+import { createAppStore, setUser } from '../../core/appState';
 import { createServices } from '../../core/services';
 import { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY, type User } from '../../core/session';
 
@@ -60,11 +60,12 @@ export function startApp({ path = '/', user = null, beside }: StartOptions = {})
   const state = createAppStore();
   persistors.push(state.persistor);
   const services = createServices({ baseUrl: BASE, fetch });
+  // Strict mode as in main.tsx, so effects that run twice in development are exercised here too.
   render(
-    <>
+    <StrictMode>
       <App state={state} services={services} />
       {beside}
-    </>,
+    </StrictMode>,
   );
 
   return {
@@ -74,6 +75,8 @@ export function startApp({ path = '/', user = null, beside }: StartOptions = {})
     holdLists: () => {
       holding = true;
     },
+    /** Signs the user out or in as the sign-in and profile screens do. */
+    setUser: (next: User | null) => void act(() => void state.store.dispatch(setUser(next))),
     releaseLists: () => {
       holding = false;
       for (const request of held.splice(0)) request.release();

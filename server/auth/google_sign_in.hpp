@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/outcome.hpp"
 #include "veltra/result.hpp"
 
 namespace veltra::server {
@@ -23,6 +24,17 @@ class GoogleSignIn {
   /** Exchanges an authorization code (with its PKCE verifier) for a verified identity. */
   virtual Result<GoogleIdentity> exchange(const std::string& code,
                                           const std::string& code_verifier) = 0;
+
+  /**
+   * The same exchange with the kind of failure kept: Fault::unavailable means Google could not
+   * be reached or failed (the route answers 502), anything else is a refusal (401).
+   */
+  virtual Outcome<GoogleIdentity> sign_in(const std::string& code,
+                                          const std::string& code_verifier) {
+    auto identity = exchange(code, code_verifier);
+    if (!identity) return problem(Fault::unauthorized, identity.error());
+    return std::move(identity).value();
+  }
 };
 
 }  // namespace veltra::server

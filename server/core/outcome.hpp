@@ -16,6 +16,7 @@ enum class Fault {
   conflict,                // the request clashes with what is stored
   too_many,                // rate limited
   unavailable,             // storage failed; nothing the client did
+  bad_gateway,             // a service we depend on (Google) failed or could not be reached
   not_implemented,         // the server does not offer this
 };
 

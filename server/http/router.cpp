@@ -47,6 +47,8 @@ int status_of(Fault fault) {
       return 501;
     case Fault::unavailable:
       return 503;
+    case Fault::bad_gateway:
+      return 502;
   }
   return 503;
 }

@@ -83,8 +83,14 @@ Answer google_desktop(Services& services, Call& call) {
                    "Google sign-in is not available on this server yet. Sign in with email and "
                    "password instead.");
   }
-  auto identity = services.google->exchange(input->code, input->code_verifier);
-  if (!identity) return problem(Fault::unauthorized, identity.error());
+  auto identity = services.google->sign_in(input->code, input->code_verifier);
+  if (!identity) {
+    const auto& failure = identity.problem();
+    if (failure.fault == Fault::unavailable) {
+      return problem(Fault::bad_gateway, failure.message);
+    }
+    return problem(Fault::unauthorized, failure.message);
+  }
   auto user = storage::google_user(services.db, *identity, services.now());
   if (!user) return user.problem();
   return signed_in(services, *user, 200);

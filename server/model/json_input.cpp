@@ -120,7 +120,7 @@ std::int64_t whole_number(const json& value, const std::string& name, std::int64
                      std::to_string(max) + ".";
   if (value.is_number_unsigned()) {
     auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(max)) reject(rule);
+    if (n > static_cast<std::uint64_t>(max) || static_cast<std::int64_t>(n) < min) reject(rule);
     return static_cast<std::int64_t>(n);
   }
   if (!value.is_number_integer()) reject(rule);

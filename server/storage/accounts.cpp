@@ -75,12 +75,19 @@ Outcome<User> google_user(Database& db, const GoogleIdentity& identity, std::int
     auto by_subject = sql.query(
         "SELECT id, name, email, avatar_url FROM users WHERE google_sub = ?", identity.subject);
     if (by_subject.step()) return read_user(by_subject);
-    if (!identity.email_verified || key.empty()) {
-      return problem(Fault::unauthorized, "Google did not confirm this account's email address.");
-    }
     auto by_email =
         sql.query("SELECT id, name, email, avatar_url FROM users WHERE email_key = ?", key);
-    if (by_email.step()) {
+    bool has_account = !key.empty() && by_email.step();
+    // Only an address Google vouches for may take over an account or name a new one.
+    if (!identity.email_verified) {
+      if (has_account) {
+        return problem(Fault::conflict,
+                       "An account with this email already exists. Sign in with your password.");
+      }
+      return problem(Fault::unauthorized, "Google did not confirm this account's email address.");
+    }
+    if (key.empty()) return problem(Fault::unauthorized, "Google did not share an email address.");
+    if (has_account) {
       User user = read_user(by_email);
       sql.query("UPDATE users SET google_sub = ? WHERE id = ?", identity.subject, user.id).run();
       return user;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "google/web_client.hpp"
+
 namespace veltra::server {
 namespace {
 
@@ -63,6 +65,24 @@ Status apply(Options& options, const std::string& flag, const std::string& value
     (flag == "--access-ttl" ? options.access_ttl_seconds : options.refresh_ttl_seconds) = *parsed;
     return ok();
   }
+  if (flag == "--google-client-id") {
+    if (value.empty()) return fail("--google-client-id needs a client id.");
+    options.google_config.client_id = value;
+    return ok();
+  }
+  if (flag == "--google-client-secret") {
+    options.google_config.client_secret = value;
+    return ok();
+  }
+  if (flag == "--google-token-url" || flag == "--google-jwks-url") {
+    if (auto status = google::check_endpoint_url(value); !status) {
+      return fail(flag + ": " + status.error());
+    }
+    auto& url = flag == "--google-token-url" ? options.google_config.token_url
+                                             : options.google_config.jwks_url;
+    url = value;
+    return ok();
+  }
   return fail("Unknown option " + flag + ". Try --help.");
 }
 
@@ -77,6 +97,10 @@ constexpr Variable kVariables[] = {
     {"VELTRA_SERVER_SEED", "--seed"},
     {"VELTRA_SERVER_ACCESS_TTL", "--access-ttl"},
     {"VELTRA_SERVER_REFRESH_TTL", "--refresh-ttl"},
+    {"VELTRA_SERVER_GOOGLE_CLIENT_ID", "--google-client-id"},
+    {"VELTRA_SERVER_GOOGLE_CLIENT_SECRET", "--google-client-secret"},
+    {"VELTRA_SERVER_GOOGLE_TOKEN_URL", "--google-token-url"},
+    {"VELTRA_SERVER_GOOGLE_JWKS_URL", "--google-jwks-url"},
 };
 
 }  // namespace
@@ -95,11 +119,23 @@ const char* const kUsage =
     "  --seed demo           create the demo account with a sample workspace if absent\n"
     "  --access-ttl SECONDS  access token lifetime (default 900)\n"
     "  --refresh-ttl SECONDS refresh token lifetime (default 2592000, 30 days)\n"
+    "  --google-client-id ID the OAuth client id of the desktop app, which Google's ID tokens\n"
+    "                        must be issued to (default veltra-desktop)\n"
+    "  --google-client-secret SECRET\n"
+    "                        the client's secret, if it has one; prefer the environment\n"
+    "                        variable, which other users cannot see in the process list\n"
+    "  --google-token-url URL   Google's token endpoint\n"
+    "                        (default https://oauth2.googleapis.com/token)\n"
+    "  --google-jwks-url URL    Google's signing keys\n"
+    "                        (default https://www.googleapis.com/oauth2/v3/certs)\n"
+    "                        Both URLs must be https, or http to a loopback host.\n"
     "  --help                show this text\n"
     "\n"
     "Each option may also come from the environment: VELTRA_SERVER_LISTEN, VELTRA_SERVER_DB,\n"
     "VELTRA_SERVER_CORS_ORIGIN (comma-separated), VELTRA_SERVER_SEED, VELTRA_SERVER_ACCESS_TTL,\n"
-    "VELTRA_SERVER_REFRESH_TTL. Flags win over the environment.\n";
+    "VELTRA_SERVER_REFRESH_TTL, VELTRA_SERVER_GOOGLE_CLIENT_ID,\n"
+    "VELTRA_SERVER_GOOGLE_CLIENT_SECRET, VELTRA_SERVER_GOOGLE_TOKEN_URL,\n"
+    "VELTRA_SERVER_GOOGLE_JWKS_URL. Flags win over the environment.\n";
 
 std::vector<std::string> Options::default_cors_origins() {
   return {"veltra://localhost", "http://localhost:1420", "http://127.0.0.1:1420"};
@@ -155,8 +191,11 @@ Result<CommandLine> parse_command_line(const std::vector<std::string>& args,
       continue;
     }
     std::string name = flag.substr(0, flag.find('='));
-    static constexpr const char* kFlags[] = {"--listen", "--db",         "--cors-origin",
-                                             "--seed",   "--access-ttl", "--refresh-ttl"};
+    static constexpr const char* kFlags[] = {"--listen",           "--db",
+                                             "--cors-origin",      "--seed",
+                                             "--access-ttl",       "--refresh-ttl",
+                                             "--google-client-id", "--google-client-secret",
+                                             "--google-token-url", "--google-jwks-url"};
     if (std::find(std::begin(kFlags), std::end(kFlags), name) == std::end(kFlags)) {
       return fail("Unknown option " + name + ". Try --help.");
     }

@@ -11,6 +11,7 @@
 
 #include "auth/google_sign_in.hpp"
 #include "core/clock.hpp"
+#include "google/google_config.hpp"
 #include "veltra/result.hpp"
 
 namespace veltra::server {
@@ -23,11 +24,12 @@ struct Options {
   bool seed_demo = false;
   std::int64_t access_ttl_seconds = 15 * 60;
   std::int64_t refresh_ttl_seconds = 30 * 24 * 60 * 60;
+  google::GoogleConfig google_config;
 
   // Not settable from the command line.
   Clock clock = system_now_ms;
   std::ostream* request_log = nullptr;   // one line per request; none when null
-  std::shared_ptr<GoogleSignIn> google;  // null: Google sign-in answers 501
+  std::shared_ptr<GoogleSignIn> google;  // null: made from google_config
 
   /** The desktop app's origin and the local development interface. */
   static std::vector<std::string> default_cors_origins();

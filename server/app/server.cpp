@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "google/google_oauth.hpp"
 #include "http/routes.hpp"
 
 namespace veltra::server {
@@ -53,7 +54,9 @@ Server::Server(Options options, std::unique_ptr<storage::Database> db)
       services_{*db_,
                 options_.clock,
                 {options_.access_ttl_seconds * 1000, options_.refresh_ttl_seconds * 1000},
-                options_.google,
+                options_.google
+                    ? options_.google
+                    : std::make_shared<google::GoogleOAuth>(options_.google_config, options_.clock),
                 {},
                 {}},
       cors_(options_.cors_origins),

@@ -1,6 +1,5 @@
 // The seam where Google sign-in plugs in: code exchange at the token endpoint and RS256 ID-token
-// verification against Google's keys. Until an implementation is configured the server answers
-// the desktop sign-in endpoint with 501.
+// verification against Google's keys (google/google_oauth.hpp; tests may put another in its place).
 #pragma once
 
 #include <string>

@@ -13,7 +13,8 @@ class GoogleOAuth final : public GoogleSignIn {
  public:
   GoogleOAuth(GoogleConfig config, Clock clock);
 
-  Outcome<GoogleIdentity> sign_in(const std::string& code, const std::string& code_verifier);
+  Outcome<GoogleIdentity> sign_in(const std::string& code,
+                                  const std::string& code_verifier) override;
 
   Result<GoogleIdentity> exchange(const std::string& code,
                                   const std::string& code_verifier) override;

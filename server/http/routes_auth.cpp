@@ -78,11 +78,6 @@ Answer me(Services& services, Call& call) {
 Answer google_desktop(Services& services, Call& call) {
   auto input = parse_google_code(call.body);
   if (!input) return input.problem();
-  if (!services.google) {
-    return problem(Fault::not_implemented,
-                   "Google sign-in is not available on this server yet. Sign in with email and "
-                   "password instead.");
-  }
   auto identity = services.google->sign_in(input->code, input->code_verifier);
   if (!identity) {
     const auto& failure = identity.problem();

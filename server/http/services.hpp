@@ -16,7 +16,7 @@ struct Services {
   storage::Database& db;
   Clock clock;
   storage::TokenLifetimes lifetimes;
-  std::shared_ptr<GoogleSignIn> google;  // null: Google sign-in is not offered
+  std::shared_ptr<GoogleSignIn> google;
   LoginLimiter login_limiter;
   IdempotencyGate idempotency_gate;
 

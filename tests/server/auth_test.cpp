@@ -160,13 +160,6 @@ TEST_F(Auth, LogoutWithoutRefreshTokenSucceeds) {
   EXPECT_EQ(api.get("/api/auth/me").status, 401);
 }
 
-TEST_F(Auth, GoogleDesktopSignInAnswersNotImplementedWithAMessage) {
-  ApiClient api = client();
-  auto answer = api.post("/api/auth/google/desktop", {{"code", "abc"}, {"codeVerifier", "xyz"}});
-  EXPECT_EQ(answer.status, 501);
-  EXPECT_NE(answer.error().find("Google sign-in"), std::string::npos);
-}
-
 TEST_F(Auth, TokensAreNotStoredInTheDatabaseFile) {
   ApiClient api = user();
   restart();  // closes the file, folding the write-ahead log into it

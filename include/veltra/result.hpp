@@ -14,11 +14,15 @@ struct Failure {
 
 inline Failure fail(std::string message) { return Failure{std::move(message)}; }
 
-template <typename T>
+/**
+ * A value of type T, or the failure that prevented it. The failure type carries at least a
+ * `message`; layers that need more (the server's fault kinds) bring their own.
+ */
+template <typename T, typename Error = Failure>
 class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure.message)) {}
+  Result(Error failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -31,10 +35,11 @@ class [[nodiscard]] Result {
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
 
-  const std::string& error() const { return std::get<1>(state_); }
+  const Error& failure() const { return std::get<1>(state_); }
+  const std::string& error() const { return failure().message; }
 
  private:
-  std::variant<T, std::string> state_;
+  std::variant<T, Error> state_;
 };
 
 /** The result of an operation that yields nothing but can fail. */

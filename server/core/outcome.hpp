@@ -3,7 +3,8 @@
 
 #include <string>
 #include <utility>
-#include <variant>
+
+#include "veltra/result.hpp"
 
 namespace veltra::server {
 
@@ -28,27 +29,7 @@ struct Problem {
 inline Problem problem(Fault fault, std::string message) { return {fault, std::move(message)}; }
 
 template <typename T>
-class [[nodiscard]] Outcome {
- public:
-  Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Outcome(Problem problem) : state_(std::in_place_index<1>, std::move(problem)) {}
-
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-
-  const Problem& problem() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, Problem> state_;
-};
+using Outcome = veltra::Result<T, Problem>;
 
 struct Nothing {};
 

@@ -10,7 +10,7 @@ namespace {
 
 Outcome<std::string> fetch_key_set(const std::string& url) {
   auto answer = get(url);
-  if (!answer) return answer.problem();
+  if (!answer) return answer.failure();
   if (answer->status != 200) {
     return problem(kGoogleUnreachable, "Google's key set could not be fetched (status " +
                                            std::to_string(answer->status) + ").");
@@ -35,7 +35,7 @@ Outcome<std::string> GoogleOAuth::id_token_for(const std::string& code,
   if (!config_.client_secret.empty()) fields.emplace_back("client_secret", config_.client_secret);
 
   auto answer = post_form(config_.token_url, fields);
-  if (!answer) return answer.problem();
+  if (!answer) return answer.failure();
   auto body = nlohmann::json::parse(answer->body, nullptr, false);
   if (answer->status >= 500) {
     return problem(kGoogleUnreachable, "Google's token service failed (status " +
@@ -58,7 +58,7 @@ Outcome<std::string> GoogleOAuth::id_token_for(const std::string& code,
 Outcome<GoogleIdentity> GoogleOAuth::sign_in(const std::string& code,
                                              const std::string& code_verifier) {
   auto token = id_token_for(code, code_verifier);
-  if (!token) return token.problem();
+  if (!token) return token.failure();
   IdTokenRules rules{config_.client_id, config_.issuers};
   return verify_id_token(
       *token, rules, [this](const std::string& kid) { return keys_.key(kid); }, clock_());
@@ -67,7 +67,7 @@ Outcome<GoogleIdentity> GoogleOAuth::sign_in(const std::string& code,
 Result<GoogleIdentity> GoogleOAuth::exchange(const std::string& code,
                                              const std::string& code_verifier) {
   auto identity = sign_in(code, code_verifier);
-  if (!identity) return fail(identity.problem().message);
+  if (!identity) return fail(identity.failure().message);
   return std::move(*identity);
 }
 

@@ -64,7 +64,7 @@ Outcome<GoogleIdentity> verify_id_token(std::string_view token, const IdTokenRul
   // The algorithm is fixed here, never taken from the token, so "none" or HMAC tricks fail.
   if (text(*header, "alg") != "RS256") return rejected("it is not signed with RS256.");
   auto key = key_for(text(*header, "kid"));
-  if (!key) return key.problem();
+  if (!key) return key.failure();
   if (!verify_rs256(*key, token.substr(0, second_dot), *signature)) {
     return rejected("its signature does not match Google's key.");
   }

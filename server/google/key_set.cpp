@@ -44,7 +44,7 @@ KeyCache::KeyCache(Fetch fetch, Clock clock) : fetch_(std::move(fetch)), clock_(
 
 Outcome<Nothing> KeyCache::refresh(std::int64_t now) {
   auto document = fetch_();
-  if (!document) return document.problem();
+  if (!document) return document.failure();
   auto keys = parse_key_set(*document);
   if (!keys) return problem(kGoogleUnreachable, keys.error());
   keys_ = std::move(*keys);
@@ -63,7 +63,7 @@ Outcome<PublicKey> KeyCache::key(const std::string& key_id) {
   if (stale || (!known && may_look_again)) {
     auto refreshed = refresh(now);
     // An old copy that holds the key still serves while Google cannot be reached.
-    if (!refreshed && !known) return refreshed.problem();
+    if (!refreshed && !known) return refreshed.failure();
   }
   auto it = keys_.find(key_id);
   if (it == keys_.end()) {

@@ -93,7 +93,7 @@ httplib::Server::Handler Router::wrap(Route route) {
 Answer Router::run(const Route& route, Call& call) {
   if (route.body == Body::json) {
     auto body = read_json_body(call.request);
-    if (!body) return body.problem();
+    if (!body) return body.failure();
     call.body = std::move(*body);
   }
   return route.handler(call);
@@ -108,7 +108,7 @@ void Router::dispatch(Services& services, const Route& route, const httplib::Req
     }
     auto user = storage::user_for_access_token(services.db, call.bearer, services.now());
     if (!user)
-      return write_error(response, status_of(user.problem().fault), user.problem().message);
+      return write_error(response, status_of(user.failure().fault), user.failure().message);
     call.user_id = *user;
   }
 
@@ -116,7 +116,7 @@ void Router::dispatch(Services& services, const Route& route, const httplib::Req
     if (answer) {
       write_data(response, answer->status, answer->data);
     } else {
-      write_error(response, status_of(answer.problem().fault), answer.problem().message);
+      write_error(response, status_of(answer.failure().fault), answer.failure().message);
     }
   };
 
@@ -132,7 +132,7 @@ void Router::dispatch(Services& services, const Route& route, const httplib::Req
 
   auto pass = services.idempotency_gate.enter(call.user_id, key);
   auto kept = storage::find_kept_outcome(services.db, call.user_id, key, services.now());
-  if (!kept) return send(kept.problem());
+  if (!kept) return send(kept.failure());
   if (*kept) {
     const auto& outcome = **kept;
     if (outcome.method != request.method || outcome.path != request.path) {

@@ -67,7 +67,7 @@ class Router {
 /** The answer of a storage call: its value as `data` with `status`, or its problem. */
 template <typename T>
 Answer answer(Outcome<T> outcome, int status = 200) {
-  if (!outcome) return outcome.problem();
+  if (!outcome) return outcome.failure();
   if constexpr (std::is_same_v<T, Nothing>) {
     return Reply{status, nullptr};
   } else {

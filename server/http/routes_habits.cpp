@@ -12,12 +12,12 @@ void add_habit_routes(Router& router) {
              [&s](Call& call) { return answer(storage::list_habits(s.db, call.user_id)); });
   router.post("/api/habits", Access::signed_in, Body::json, [&s](Call& call) -> Answer {
     auto input = parse_habit(call.body, Mode::create);
-    if (!input) return input.problem();
+    if (!input) return input.failure();
     return answer(storage::create_habit(s.db, call.user_id, *input, s.now()), 201);
   });
   router.put(R"(/api/habits/([^/]+))", Access::signed_in, Body::json, [&s](Call& call) -> Answer {
     auto input = parse_habit(call.body, Mode::update);
-    if (!input) return input.problem();
+    if (!input) return input.failure();
     return answer(storage::update_habit(s.db, call.user_id, call.param(1), *input, s.now()));
   });
   router.del(R"(/api/habits/([^/]+))", Access::signed_in, [&s](Call& call) {
@@ -26,7 +26,7 @@ void add_habit_routes(Router& router) {
   router.post(
       R"(/api/habits/([^/]+)/checkins)", Access::signed_in, Body::json, [&s](Call& call) -> Answer {
         auto input = parse_check_in(call.body);
-        if (!input) return input.problem();
+        if (!input) return input.failure();
         return answer(
             storage::check_in(s.db, call.user_id, call.param(1), input->period, input->count));
       });

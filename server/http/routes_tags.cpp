@@ -12,7 +12,7 @@ void add_tag_routes(Router& router) {
              [&s](Call& call) { return answer(storage::list_tags(s.db, call.user_id)); });
   router.post("/api/tags", Access::signed_in, Body::json, [&s](Call& call) -> Answer {
     auto input = parse_tag(call.body);
-    if (!input) return input.problem();
+    if (!input) return input.failure();
     return answer(storage::create_tag(s.db, call.user_id, *input, s.now()), 201);
   });
   router.del(R"(/api/tags/([^/]+))", Access::signed_in, [&s](Call& call) {

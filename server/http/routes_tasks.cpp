@@ -12,12 +12,12 @@ void add_task_routes(Router& router) {
              [&s](Call& call) { return answer(storage::list_tasks(s.db, call.user_id)); });
   router.post("/api/tasks", Access::signed_in, Body::json, [&s](Call& call) -> Answer {
     auto input = parse_task(call.body, Mode::create);
-    if (!input) return input.problem();
+    if (!input) return input.failure();
     return answer(storage::create_task(s.db, call.user_id, *input, s.now()), 201);
   });
   router.put(R"(/api/tasks/([^/]+))", Access::signed_in, Body::json, [&s](Call& call) -> Answer {
     auto input = parse_task(call.body, Mode::update);
-    if (!input) return input.problem();
+    if (!input) return input.failure();
     return answer(storage::update_task(s.db, call.user_id, call.param(1), *input, s.now()));
   });
   router.patch(R"(/api/tasks/([^/]+)/complete)", Access::signed_in, Body::none, [&s](Call& call) {

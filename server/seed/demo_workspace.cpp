@@ -30,7 +30,7 @@ std::string date_key(std::int64_t now, int days) {
 
 template <typename T>
 T need(Outcome<T> outcome) {
-  if (!outcome) throw std::runtime_error(outcome.problem().message);
+  if (!outcome) throw std::runtime_error(outcome.failure().message);
   return std::move(outcome).value();
 }
 
@@ -151,13 +151,13 @@ void seed(storage::Database& db, const Id& user, std::int64_t now) {
 Result<DemoAccount> seed_demo_workspace(storage::Database& db, std::int64_t now) {
   DemoAccount account{kDemoEmail, kDemoPassword, false};
   auto existing = storage::find_credentials(db, kDemoEmail);
-  if (!existing) return fail(existing.problem().message);
+  if (!existing) return fail(existing.failure().message);
   if (*existing) return account;
 
   auto hash = hash_password(kDemoPassword);
   if (!hash) return fail(hash.error());
   auto user = storage::create_user(db, {"Alex Demo", kDemoEmail, *hash}, now);
-  if (!user) return fail(user.problem().message);
+  if (!user) return fail(user.failure().message);
   try {
     seed(db, user->id, now);
   } catch (const std::runtime_error& error) {

@@ -154,7 +154,7 @@ Outcome<TokenPair> rotate_refresh_token(Database& db, const std::string& refresh
     sql.query("DELETE FROM access_tokens WHERE session_id = ?", session_id).run();
     return std::optional<TokenPair>(issue_pair(sql, session_id, lifetimes, now));
   });
-  if (!rotated) return rotated.problem();
+  if (!rotated) return rotated.failure();
   if (!*rotated) return problem(Fault::unauthorized, kSessionRefused);
   return **rotated;
 }

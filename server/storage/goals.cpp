@@ -53,7 +53,7 @@ Outcome<Nothing> replace_steps(const Sql& sql, const Id& user_id, const Goal& be
   for (std::size_t i = 0; i < steps.size(); ++i) {
     auto linked = check_task_link(sql, user_id, steps[i].linked_task_id,
                                   "steps[" + std::to_string(i) + "].linkedTaskId");
-    if (!linked) return linked.problem();
+    if (!linked) return linked.failure();
   }
   sql.query("DELETE FROM goal_steps WHERE goal_id = ?", before.id).run();
   int position = 0;
@@ -104,7 +104,7 @@ Outcome<Goal> create_goal(Database& db, const Id& user_id, const GoalInput& inpu
     goal.created_at = input.created_at.value_or(now);
     apply(input, goal, now);
     if (input.tag_ids) {
-      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.problem();
+      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
     sql.query(
            "INSERT INTO goals (id, user_id, title, description, deadline, priority, completed, "
@@ -114,7 +114,7 @@ Outcome<Goal> create_goal(Database& db, const Id& user_id, const GoalInput& inpu
         .run();
     if (input.tag_ids) set_tags(sql, kGoalTags, goal.id, *input.tag_ids);
     if (input.steps) {
-      if (auto ok = replace_steps(sql, user_id, goal, *input.steps, now); !ok) return ok.problem();
+      if (auto ok = replace_steps(sql, user_id, goal, *input.steps, now); !ok) return ok.failure();
     }
     return *load_goal(sql, user_id, goal.id);
   });
@@ -127,13 +127,13 @@ Outcome<Goal> update_goal(Database& db, const Id& user_id, const Id& goal_id,
     if (!goal) return problem(Fault::not_found, kGoalNotFound);
     apply(input, *goal, now);
     if (input.tag_ids) {
-      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.problem();
+      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
     write_row(sql, *goal);
     if (input.tag_ids) set_tags(sql, kGoalTags, goal->id, *input.tag_ids);
     if (input.steps) {
       if (auto ok = replace_steps(sql, user_id, *goal, *input.steps, now); !ok) {
-        return ok.problem();
+        return ok.failure();
       }
     }
     return *load_goal(sql, user_id, goal_id);
@@ -178,7 +178,7 @@ Outcome<Goal> update_step(Database& db, const Id& user_id, const Id& goal_id, co
     }
     if (changes.linked_task_id) {
       auto ok = check_task_link(sql, user_id, *changes.linked_task_id, "linkedTaskId");
-      if (!ok) return ok.problem();
+      if (!ok) return ok.failure();
       step->linked_task_id = *changes.linked_task_id;
     }
     if (changes.description) step->description = *changes.description;

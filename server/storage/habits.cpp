@@ -35,7 +35,7 @@ Outcome<Habit> create_habit(Database& db, const Id& user_id, const HabitInput& i
                             std::int64_t now) {
   return db.write([&](Sql& sql) -> Outcome<Habit> {
     if (input.tag_ids) {
-      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.problem();
+      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
     Id id = new_id();
     sql.query(
@@ -56,7 +56,7 @@ Outcome<Habit> update_habit(Database& db, const Id& user_id, const Id& habit_id,
     auto habit = load_habit(sql, user_id, habit_id);
     if (!habit) return problem(Fault::not_found, kHabitNotFound);
     if (input.tag_ids) {
-      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.problem();
+      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
     sql.query("UPDATE habits SET name = ?, frequency = ?, times = ?, updated_at = ? WHERE id = ?",
               input.name.value_or(habit->name), input.frequency.value_or(habit->frequency),

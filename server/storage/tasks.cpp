@@ -80,9 +80,9 @@ Outcome<Task> create_task(Database& db, const Id& user_id, const TaskInput& inpu
     task.priority = "none";
     task.created_at = input.created_at.value_or(now);
     apply(input, task, now);
-    if (auto linked = resolve_goal_link(sql, user_id, task); !linked) return linked.problem();
+    if (auto linked = resolve_goal_link(sql, user_id, task); !linked) return linked.failure();
     if (input.tag_ids) {
-      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.problem();
+      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
     insert_task(sql, user_id, task);
     if (input.tag_ids) set_tags(sql, kTaskTags, task.id, *input.tag_ids);
@@ -96,9 +96,9 @@ Outcome<Task> update_task(Database& db, const Id& user_id, const Id& task_id,
     auto task = load_task(sql, user_id, task_id);
     if (!task) return problem(Fault::not_found, kTaskNotFound);
     apply(input, *task, now);
-    if (auto linked = resolve_goal_link(sql, user_id, *task); !linked) return linked.problem();
+    if (auto linked = resolve_goal_link(sql, user_id, *task); !linked) return linked.failure();
     if (input.tag_ids) {
-      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.problem();
+      if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
     write_row(sql, *task);
     if (input.tag_ids) set_tags(sql, kTaskTags, task->id, *input.tag_ids);

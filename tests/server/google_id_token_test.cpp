@@ -91,13 +91,13 @@ TEST(GoogleIdToken, AcceptsOnlyGoogleSignedUnexpiredTokensForOurClient) {
     SCOPED_TRACE(c.name);
     auto identity = verify_id_token(c.token(), kRules, lookup, kNow);
     if (c.expected_error.empty()) {
-      ASSERT_TRUE(identity) << identity.problem().message;
+      ASSERT_TRUE(identity) << identity.failure().message;
       EXPECT_EQ(identity->subject, "110248495921238986420");
     } else {
       ASSERT_FALSE(identity);
-      EXPECT_EQ(identity.problem().fault, Fault::unauthorized);
-      EXPECT_NE(identity.problem().message.find(c.expected_error), std::string::npos)
-          << identity.problem().message;
+      EXPECT_EQ(identity.failure().fault, Fault::unauthorized);
+      EXPECT_NE(identity.failure().message.find(c.expected_error), std::string::npos)
+          << identity.failure().message;
     }
   }
 }
@@ -105,7 +105,7 @@ TEST(GoogleIdToken, AcceptsOnlyGoogleSignedUnexpiredTokensForOurClient) {
 TEST(GoogleIdToken, ReadsTheIdentityClaims) {
   json claims = with(google_claims("veltra-desktop", kNow), "email_verified", "true");
   auto identity = verify_id_token(google_key().sign(claims), kRules, lookup, kNow);
-  ASSERT_TRUE(identity) << identity.problem().message;
+  ASSERT_TRUE(identity) << identity.failure().message;
   EXPECT_EQ(identity->email, "grace@example.com");
   EXPECT_TRUE(identity->email_verified);
   EXPECT_EQ(identity->name, "Grace Hopper");
@@ -175,7 +175,7 @@ TEST_F(GoogleKeyCache, KeepsServingAKnownKeyWhileGoogleIsUnreachable) {
   EXPECT_TRUE(cache_.key("google-key-1"));
   auto unknown = cache_.key("someone-else");
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.problem().message, "down");
+  EXPECT_EQ(unknown.failure().message, "down");
 }
 
 TEST(GoogleKeySet, SkipsKeysThatAreNotRs256SigningKeys) {

@@ -134,6 +134,10 @@ export function stepPeriod(instant: Moment, frequency: string, n: number): Date 
   return localInstant(date.getFullYear(), date.getMonth(), date.getDate() + days, ...time);
 }
 
+function usesUtcDayKey(frequency: string): boolean {
+  return !['hour', 'week', 'month', 'year'].includes(frequency);
+}
+
 function periodsLookedAt(frequency: string): number {
   switch (frequency) {
     case 'hour':
@@ -156,11 +160,14 @@ export function habitConsistency(
   for (const checkIn of habit.checkIns ?? []) counts.set(checkIn.period, checkIn.count);
   const target = Math.max(habit.times, 1);
   const periods = periodsLookedAt(habit.frequency);
+  // Daily keys are UTC dates while a local day step keeps the local time of day, so across a change of
+  // clocks a local step can land on the same UTC date again or jump one; those keys go back by UTC days.
+  const utcDays = usesUtcDayKey(habit.frequency);
   let met = 0;
   let instant: Moment = now;
   for (let i = 0; i < periods; i++) {
     if ((counts.get(periodKey(habit.frequency, instant)) ?? 0) >= target) met++;
-    instant = stepPeriod(instant, habit.frequency, -1);
+    instant = utcDays ? toMillis(instant) - dayMs : stepPeriod(instant, habit.frequency, -1);
   }
   return percent(met, periods);
 }

@@ -273,6 +273,23 @@ describe('habitConsistency', () => {
     expect(habitConsistency({ frequency: 'day', times: 2, checkIns }, now)).toBe(7);
   });
 
+  it.each([
+    ['after clocks go forward in March', 2025, 3, 10],
+    ['after clocks go forward in late March', 2025, 3, 31],
+    ['after clocks go back in late October', 2025, 10, 27],
+    ['after clocks go back in November', 2025, 11, 3],
+  ])('visits each of the last 30 UTC dates once at every hour of the day %s', (_name, y, m, d) => {
+    for (let hour = 0; hour < 24; hour++) {
+      const now = local(y, m, d, hour);
+      const utcDaysBack = (back: number) =>
+        new Date(now.getTime() - back * 86_400_000).toISOString().slice(0, 10);
+      const lastThirty = range(0, 29).map((back) => met(utcDaysBack(back)));
+      expect(habitConsistency({ frequency: 'day', times: 2, checkIns: lastThirty }, now)).toBe(100);
+      const oldestOnly = [met(utcDaysBack(29))];
+      expect(habitConsistency({ frequency: 'day', times: 2, checkIns: oldestOnly }, now)).toBe(3);
+    }
+  });
+
   it('counts a week met from any moment of it', () => {
     const checkIns = [met('2024-W4-5', 3), met('2024-W3-5', 3)];
     for (const now of [local(2024, 5, 27), local(2024, 6, 2, 23, 59)]) {

@@ -459,6 +459,15 @@ describe('AuthService', () => {
     expect(localStorage.getItem(ACCESS_TOKEN_KEY)).toBeNull();
   });
 
+  it('logs out with a null refresh token when the stored one is empty', async () => {
+    const { session, sent } = storeWith({ access: 'a1', refresh: '' });
+    const outcome = new AuthService(session).logout();
+    await settle();
+    expect(sent[0].init.body).toBe('{"refreshToken":null}');
+    sent[0].answer(200, '');
+    await outcome;
+  });
+
   it('logs out with the held refresh token', async () => {
     const { session, sent } = storeWith({ access: 'a1', refresh: 'r1' });
     const outcome = new AuthService(session).logout();

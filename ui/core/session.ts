@@ -148,8 +148,9 @@ export class SessionStore {
     this.storage = options.storage ?? localStorage;
     this.timers = options.timers ?? globalTimers;
     this.randomUUID = options.randomUUID ?? (() => crypto.randomUUID());
-    this.accessToken = this.storage.getItem(ACCESS_TOKEN_KEY);
-    this.refreshToken = this.storage.getItem(REFRESH_TOKEN_KEY);
+    // An empty stored token is no token: it must neither start a session nor be sent back at sign-out.
+    this.accessToken = this.storage.getItem(ACCESS_TOKEN_KEY) || null;
+    this.refreshToken = this.storage.getItem(REFRESH_TOKEN_KEY) || null;
   }
 
   hasSession(): boolean {

@@ -50,6 +50,11 @@ describe('Modal', () => {
     expect(backdrop).toHaveClass('modal-backdrop');
   });
 
+  it('adds no banner landmark to the page with its header', () => {
+    renderOpenModal();
+    expect(screen.queryByRole('banner')).not.toBeInTheDocument();
+  });
+
   it.each([
     [false, 'modal'],
     [true, 'modal modal-wide'],

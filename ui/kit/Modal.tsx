@@ -34,12 +34,13 @@ export function Modal({ open, title, onClose, wide = false, children }: ModalPro
         aria-modal="true"
         aria-labelledby={titleId}
       >
-        <header className="modal-header">
+        {/* A plain block: a header element here would be exposed as a banner landmark of the whole page. */}
+        <div className="modal-header">
           <h2 id={titleId}>{title}</h2>
           <Button type="button" variant="ghost" aria-label="Close" onClick={onClose}>
             <Icon name="close" size={18} />
           </Button>
-        </header>
+        </div>
         {children}
       </section>
     </div>,

@@ -1,5 +1,5 @@
 // Signs the user in or up with e-mail and password, or with Google through the browser.
-import { useState, type FormEvent } from 'react';
+import { useId, useState, type FormEvent } from 'react';
 import { useDispatch } from 'react-redux';
 import { useNavigate } from 'react-router';
 import googleMark from '../../assets/google.png';
@@ -33,6 +33,7 @@ export function AuthScreen({ mode }: AuthScreenProps) {
   const [passwordShown, setPasswordShown] = useState(false);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
+  const passwordCaptionId = useId();
 
   async function signIn(attempt: () => Promise<AuthResponse>) {
     setBusy(true);
@@ -99,9 +100,12 @@ export function AuthScreen({ mode }: AuthScreenProps) {
               onChange={(event) => setEmail(event.target.value)}
             />
           </label>
+          {/* The field is named by its caption alone: named by the whole label, it would also take in the
+              toggle's "Show password". */}
           <label>
-            Password
+            <span id={passwordCaptionId}>Password</span>
             <PasswordField
+              aria-labelledby={passwordCaptionId}
               name="password"
               autoComplete={mode === 'login' ? 'current-password' : 'new-password'}
               required

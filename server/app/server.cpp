@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "google/google_oauth.hpp"
+#include "http/json_body.hpp"
 #include "http/routes.hpp"
 
 namespace veltra::server {
@@ -68,8 +69,16 @@ void Server::install_routes() {
   http_.set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
         request_log_.start(response);
-        return cors_.apply(request, response) ? httplib::Server::HandlerResponse::Handled
-                                              : httplib::Server::HandlerResponse::Unhandled;
+        if (cors_.apply(request, response)) return httplib::Server::HandlerResponse::Handled;
+        // Checked before httplib reads the body, which is what this guards against.
+        if (auto framing = check_body_framing(request); !framing) {
+          write_error(response, status_of(framing.failure().fault), framing.failure().message);
+          // The unread body still lies ahead on this connection, so the client must not send
+          // another request after it.
+          response.set_header("Connection", "close");
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
       });
   // Every failure httplib produces by itself (unknown route, oversized body) still answers in
   // our envelope.

@@ -11,7 +11,8 @@ namespace veltra::server {
 /** Why an operation did not complete; the HTTP layer maps each to one status. */
 enum class Fault {
   invalid,                 // the request's content is wrong
-  unsupported_media_type,  // the body is not JSON
+  unsupported_media_type,  // the body is not JSON, or not as sent (compressed)
+  length_required,         // the body comes without a Content-Length
   unauthorized,            // no valid credentials
   not_found,               // no such record for this user
   conflict,                // the request clashes with what is stored

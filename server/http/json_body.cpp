@@ -42,6 +42,24 @@ bool is_json_media_type(const std::string& content_type) {
   return type == "application/json";
 }
 
+Outcome<Nothing> check_body_framing(const httplib::Request& request) {
+  if (request.has_header("Transfer-Encoding")) {
+    return problem(Fault::length_required,
+                   "The request body must be sent whole, with a Content-Length.");
+  }
+  for (std::size_t i = 0; i < request.get_header_value_count("Content-Encoding"); ++i) {
+    std::string coding = request.get_header_value("Content-Encoding", i);
+    coding.erase(0, coding.find_first_not_of(" \t"));
+    coding.erase(coding.find_last_not_of(" \t") + 1);
+    std::transform(coding.begin(), coding.end(), coding.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!coding.empty() && coding != "identity") {
+      return problem(Fault::unsupported_media_type, "The request body must not be compressed.");
+    }
+  }
+  return Nothing{};
+}
+
 Outcome<nlohmann::json> read_json_body(const httplib::Request& request) {
   if (request.body.find_first_not_of(" \t\r\n") == std::string::npos) {
     return nlohmann::json(nullptr);

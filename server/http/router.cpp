@@ -35,6 +35,8 @@ int status_of(Fault fault) {
       return 400;
     case Fault::unsupported_media_type:
       return 415;
+    case Fault::length_required:
+      return 411;
     case Fault::unauthorized:
       return 401;
     case Fault::not_found:

@@ -1,4 +1,6 @@
 // Whatever a client sends, a bad request gets a 4xx with an error sentence, never a 500.
+#include <zlib.h>
+
 #include "test_server.hpp"
 
 namespace veltra::server::testing {
@@ -12,6 +14,7 @@ struct BadRequest {
   std::string content_type;
   int status;
   std::string error_mentions;  // a word the error text must contain
+  httplib::Headers headers = {};
 
   friend void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.name; }
 };
@@ -34,12 +37,33 @@ TEST_P(MalformedInput, AnswersAClientErrorWithAnErrorText) {
   replace("{step}", goal["steps"][0]["id"]);
   replace("{habit}", habit["id"]);
 
-  auto answer = api.send(c.method, path, c.body, {{"Content-Type", c.content_type}});
+  httplib::Headers headers = c.headers;
+  headers.emplace("Content-Type", c.content_type);
+  auto answer = api.send(c.method, path, c.body, headers);
   EXPECT_EQ(answer.status, c.status) << answer.text;
   EXPECT_NE(answer.error().find(c.error_mentions), std::string::npos) << answer.text;
 }
 
 const std::string kJson = "application/json";
+
+std::string gzip(const std::string& text) {
+  z_stream stream{};
+  // 15 window bits plus 16 asks zlib for a gzip wrapper.
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+            Z_OK);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+const std::string kTaskPastTheBodyLimit =
+    R"({"title":"x","description":")" + std::string(1100 * 1024, 'a') + R"("})";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedInput,
@@ -103,10 +127,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"RefreshWithoutToken", "POST", "/api/auth/refresh", "{}", kJson, 400,
                    "refreshToken"},
         BadRequest{"UnknownEndpoint", "GET", "/api/nothing", "", kJson, 404, "endpoint"},
-        BadRequest{"OversizedBody", "POST", "/api/tasks",
-                   R"({"title":"x","description":")" + std::string(1100 * 1024, 'a') + R"("})",
-                   kJson, 413, "1 MiB"}),
+        BadRequest{"OversizedBody", "POST", "/api/tasks", kTaskPastTheBodyLimit, kJson, 413,
+                   "1 MiB"},
+        BadRequest{"CompressedBodyInflatingPastTheLimit",
+                   "POST",
+                   "/api/tasks",
+                   gzip(kTaskPastTheBodyLimit),
+                   kJson,
+                   415,
+                   "compressed",
+                   {{"Content-Encoding", "gzip"}}}),
     [](const auto& info) { return info.param.name; });
+
+// A chunked body has no length to hold against the body limit before it is read.
+class BodyFraming : public ServerTest {};
+
+TEST_F(BodyFraming, AChunkedBodyIsRefusedForWantOfALength) {
+  httplib::Client http("127.0.0.1", server_->port());
+  const std::vector<std::string> pieces = {R"({"name":"Chunked","email":"chunked@example.com",)",
+                                           R"("password":"12345678"})"};
+  std::size_t next = 0;
+  auto result = http.Post(
+      "/api/auth/signup",
+      [&](std::size_t, httplib::DataSink& sink) {
+        if (next == pieces.size()) {
+          sink.done();
+        } else {
+          sink.write(pieces[next].data(), pieces[next].size());
+          ++next;
+        }
+        return true;
+      },
+      "application/json");
+  ASSERT_TRUE(result) << httplib::to_string(result.error());
+  EXPECT_EQ(result->status, 411) << result->body;
+  EXPECT_NE(result->body.find("Content-Length"), std::string::npos) << result->body;
+}
 
 }  // namespace
 }  // namespace veltra::server::testing

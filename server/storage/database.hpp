@@ -55,6 +55,11 @@ class Database {
     } catch (const SqliteError& error) {
       rollback_quietly();
       return to_problem(error);
+    } catch (...) {
+      // Left open, the transaction would hold the half-done change and make the next caller's
+      // BEGIN fail.
+      rollback_quietly();
+      throw;
     }
   }
 

@@ -93,6 +93,9 @@ void Bridge::dispatch(const BridgeCall& call, Done done) {
                   : BridgeReply{false, result.error()};
     } catch (const std::exception& error) {
       reply = BridgeReply{false, std::string("The operation failed: ") + error.what()};
+    } catch (...) {
+      // Escaping a worker thread would end the whole program instead of this one call.
+      reply = BridgeReply{false, "The operation failed with an unknown error."};
     }
     deliver(lifetime, std::move(done), std::move(reply));
   };

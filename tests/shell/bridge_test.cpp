@@ -149,6 +149,17 @@ TEST_F(BridgeTest, TreatsMissingArgumentsAsAnEmptyRecordAndPassesFailureTextsOn)
   EXPECT_EQ(failed->body, "It broke.");
 }
 
+TEST_F(BridgeTest, AnOperationThatEndsAbnormallyFailsWithATextInsteadOfEndingTheProgram) {
+  bridge_.add_operation(
+      "throws", [](const nlohmann::json&) -> OperationResult { throw 42; }, Runs::on_worker);
+  bridge_.grant(kWindow, kOrigin, {"throws"});
+  std::optional<BridgeReply> failed;
+  bridge_.dispatch(call(R"({"operation":"throws"})"), [&](const BridgeReply& r) { failed = r; });
+  ASSERT_TRUE(loop_.run_until(failed));
+  EXPECT_FALSE(failed->ok);
+  EXPECT_EQ(failed->body, "The operation failed with an unknown error.");
+}
+
 TEST_F(BridgeTest, ABlockingOperationWaitsOnAThreadOfItsOwn) {
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();

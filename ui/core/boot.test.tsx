@@ -59,7 +59,8 @@ describe('boot', () => {
     expect(await screen.findByText('Opening your workspace…')).toBeInTheDocument();
     expect(screen.getByRole('img', { name: 'Veltra' })).toHaveClass('brand-mark');
     expect(document.documentElement.dataset.theme).toBe('dark');
-    expect(calls.map((call) => call.url)).toEqual([`${BASE}/api/auth/me`]);
+    // The boot sequence asks after the first draw, so the question may follow the boot screen.
+    await waitFor(() => expect(calls.map((call) => call.url)).toEqual([`${BASE}/api/auth/me`]));
     expect(new Map(calls[0].headers).get('Authorization')).toBe('Bearer a1');
 
     calls[0].answer(200, '{"data":{"name":"Ada Lovelace","email":"ada@example.com"}}');

@@ -110,13 +110,13 @@ Status run_shell(platform::Host& host, const ShellConfig& config, const AssetTab
   }
 
   const auto icon = files.resolve(config.window.icon_path);
-  platform::WindowSpec spec{
+  platform::WindowSpec setup{
       .config = config.window,
       .start_url = app_origin(config) + "/",
       .data_directory = webview_data_directory(g_get_user_data_dir(), config),
       .icon_png = icon ? icon->bytes : FileBytes{},
   };
-  if (auto status = host.create_window(spec); !status) return status;
+  if (auto status = host.create_window(setup); !status) return status;
   return host.run();
 }
 

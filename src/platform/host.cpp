@@ -52,9 +52,9 @@ Status Host::on_new_window(NewWindowHandler handler) {
   return on_new_window_impl(std::move(handler));
 }
 
-Status Host::create_window(const WindowSpec& spec) {
+Status Host::create_window(const WindowSpec& setup) {
   if (auto status = require_no_window("creating the window"); !status) return status;
-  const WindowConfig& window = spec.config;
+  const WindowConfig& window = setup.config;
   if (window.label.empty()) return fail("the window needs a label");
   if (window.width <= 0 || window.height <= 0 || window.min_width <= 0 || window.min_height <= 0) {
     return fail("the window sizes must be positive");
@@ -62,11 +62,11 @@ Status Host::create_window(const WindowSpec& spec) {
   if (window.min_width > window.width || window.min_height > window.height) {
     return fail("the window cannot start smaller than its minimum size");
   }
-  if (spec.start_url.empty()) return fail("the window needs an address to load");
-  if (!std::filesystem::path(spec.data_directory).is_absolute()) {
+  if (setup.start_url.empty()) return fail("the window needs an address to load");
+  if (!std::filesystem::path(setup.data_directory).is_absolute()) {
     return fail("the web view data folder must be an absolute path");
   }
-  if (auto status = create_window_impl(spec); !status) return status;
+  if (auto status = create_window_impl(setup); !status) return status;
   window_created_ = true;
   return ok();
 }

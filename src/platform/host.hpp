@@ -78,7 +78,7 @@ class Host {
   /** Receives addresses that pages wanted to open in a new window. Before create_window. */
   Status on_new_window(NewWindowHandler handler);
 
-  Status create_window(const WindowSpec& spec);
+  Status create_window(const WindowSpec& setup);
 
   /** Answers message `id`. On the main thread, after create_window. */
   Status reply(CallId id, const BridgeReply& reply);
@@ -94,7 +94,7 @@ class Host {
   virtual Status inject_script_impl(const std::string& source) = 0;
   virtual Status on_message_impl(MessageHandler handler) = 0;
   virtual Status on_new_window_impl(NewWindowHandler handler) = 0;
-  virtual Status create_window_impl(const WindowSpec& spec) = 0;
+  virtual Status create_window_impl(const WindowSpec& setup) = 0;
   virtual Status reply_impl(CallId id, const BridgeReply& reply) = 0;
   virtual Status open_external_impl(const std::string& url,
                                     const std::optional<std::string>& with) = 0;

@@ -132,13 +132,13 @@ Status GtkHost::on_new_window_impl(NewWindowHandler handler) {
   return ok();
 }
 
-Status GtkHost::create_window_impl(const WindowSpec& spec) {
-  const WindowConfig& config = spec.config;
+Status GtkHost::create_window_impl(const WindowSpec& setup) {
+  const WindowConfig& config = setup.config;
   window_label_ = config.label;
 
-  const std::string cache_directory = spec.data_directory + "/cache";
+  const std::string cache_directory = setup.data_directory + "/cache";
   auto data_manager = adopt(
-      webkit_website_data_manager_new("base-data-directory", spec.data_directory.c_str(),
+      webkit_website_data_manager_new("base-data-directory", setup.data_directory.c_str(),
                                       "base-cache-directory", cache_directory.c_str(), nullptr));
   context_ = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   if (!context_) return fail("the web view context could not be created");
@@ -199,11 +199,11 @@ Status GtkHost::create_window_impl(const WindowSpec& spec) {
   gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(window, config.resizable ? TRUE : FALSE);
   if (config.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  set_window_icon(window, spec.icon_png);
+  set_window_icon(window, setup.icon_png);
   gtk_container_add(GTK_CONTAINER(window_), view_widget);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 
-  webkit_web_view_load_uri(view_, spec.start_url.c_str());
+  webkit_web_view_load_uri(view_, setup.start_url.c_str());
   if (config.visible) {
     gtk_widget_show_all(window_);
     if (config.focused) {

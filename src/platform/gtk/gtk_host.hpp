@@ -23,7 +23,7 @@ class GtkHost final : public Host {
   Status inject_script_impl(const std::string& source) override;
   Status on_message_impl(MessageHandler handler) override;
   Status on_new_window_impl(NewWindowHandler handler) override;
-  Status create_window_impl(const WindowSpec& spec) override;
+  Status create_window_impl(const WindowSpec& setup) override;
   Status reply_impl(CallId id, const BridgeReply& reply) override;
   Status open_external_impl(const std::string& url,
                             const std::optional<std::string>& with) override;

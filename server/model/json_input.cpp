@@ -269,6 +269,20 @@ std::string email(const json& body) {
   return text;
 }
 
+// The members tasks and goals share; an update reads only those that were sent.
+void read_planned_item(const json& body, Mode mode, PlannedItemInput& input) {
+  if (mode == Mode::create || member(body, "title") != nullptr) {
+    input.title = required_text(body, "title", kTitleMax);
+  }
+  input.description = optional_text(body, "description", kDescriptionMax);
+  input.deadline = deadline(body, "deadline", "deadline");
+  if (member(body, "priority") != nullptr) input.priority = priority(body);
+  input.completed = optional_bool(body, "completed", "completed");
+  input.completed_at = timestamp(body, "completedAt", "completedAt");
+  if (mode == Mode::create) input.created_at = timestamp(body, "createdAt", "createdAt");
+  input.tag_ids = id_list(body, "tagIds");
+}
+
 }  // namespace
 
 Outcome<SignupInput> parse_signup(const json& body) {
@@ -322,16 +336,7 @@ Outcome<TagInput> parse_tag(const json& body) {
 Outcome<TaskInput> parse_task(const json& body, Mode mode) {
   return parse<TaskInput>(body, [&] {
     TaskInput input;
-    if (mode == Mode::create || member(body, "title") != nullptr) {
-      input.title = required_text(body, "title", kTitleMax);
-    }
-    input.description = optional_text(body, "description", kDescriptionMax);
-    input.deadline = deadline(body, "deadline", "deadline");
-    if (member(body, "priority") != nullptr) input.priority = priority(body);
-    input.completed = optional_bool(body, "completed", "completed");
-    input.completed_at = timestamp(body, "completedAt", "completedAt");
-    if (mode == Mode::create) input.created_at = timestamp(body, "createdAt", "createdAt");
-    input.tag_ids = id_list(body, "tagIds");
+    read_planned_item(body, mode, input);
     input.goal_id = nullable_text(body, "goalId", kIdMax);
     input.goal_step_id = nullable_text(body, "goalStepId", kIdMax);
     return input;
@@ -341,16 +346,7 @@ Outcome<TaskInput> parse_task(const json& body, Mode mode) {
 Outcome<GoalInput> parse_goal(const json& body, Mode mode) {
   return parse<GoalInput>(body, [&] {
     GoalInput input;
-    if (mode == Mode::create || member(body, "title") != nullptr) {
-      input.title = required_text(body, "title", kTitleMax);
-    }
-    input.description = optional_text(body, "description", kDescriptionMax);
-    input.deadline = deadline(body, "deadline", "deadline");
-    if (member(body, "priority") != nullptr) input.priority = priority(body);
-    input.completed = optional_bool(body, "completed", "completed");
-    input.completed_at = timestamp(body, "completedAt", "completedAt");
-    if (mode == Mode::create) input.created_at = timestamp(body, "createdAt", "createdAt");
-    input.tag_ids = id_list(body, "tagIds");
+    read_planned_item(body, mode, input);
     if (const json* list = optional_list(body, "steps", kListMax)) input.steps = steps(*list);
     return input;
   });

@@ -18,19 +18,29 @@ void to_json(json& out, const Tag& tag) {
   out = json{{"id", tag.id}, {"name", tag.name}, {"color", tag.color}};
 }
 
+namespace {
+
+// The members tasks and goals share.
+json planned_item_json(const PlannedItem& item) {
+  json out{{"id", item.id},
+           {"title", item.title},
+           {"description", item.description},
+           {"deadline", nullable(item.deadline)},
+           {"priority", item.priority},
+           {"completed", item.completed},
+           {"createdAt", item.created_at},
+           {"updatedAt", item.updated_at},
+           {"tags", item.tags}};
+  put_time(out, "completedAt", item.completed_at);
+  return out;
+}
+
+}  // namespace
+
 void to_json(json& out, const Task& task) {
-  out = json{{"id", task.id},
-             {"title", task.title},
-             {"description", task.description},
-             {"deadline", nullable(task.deadline)},
-             {"priority", task.priority},
-             {"completed", task.completed},
-             {"createdAt", task.created_at},
-             {"updatedAt", task.updated_at},
-             {"tags", task.tags},
-             {"goalId", nullable(task.goal_id)},
-             {"goalStepId", nullable(task.goal_step_id)}};
-  put_time(out, "completedAt", task.completed_at);
+  out = planned_item_json(task);
+  out["goalId"] = nullable(task.goal_id);
+  out["goalStepId"] = nullable(task.goal_step_id);
 }
 
 void to_json(json& out, const GoalStep& step) {
@@ -44,17 +54,8 @@ void to_json(json& out, const GoalStep& step) {
 }
 
 void to_json(json& out, const Goal& goal) {
-  out = json{{"id", goal.id},
-             {"title", goal.title},
-             {"description", goal.description},
-             {"deadline", nullable(goal.deadline)},
-             {"priority", goal.priority},
-             {"completed", goal.completed},
-             {"createdAt", goal.created_at},
-             {"updatedAt", goal.updated_at},
-             {"tags", goal.tags},
-             {"steps", goal.steps}};
-  put_time(out, "completedAt", goal.completed_at);
+  out = planned_item_json(goal);
+  out["steps"] = goal.steps;
 }
 
 void to_json(json& out, const CheckIn& check_in) {

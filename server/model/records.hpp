@@ -17,7 +17,8 @@ struct Tag {
   std::string color;
 };
 
-struct Task {
+// What tasks and goals share: a titled piece of planning with a due date and a priority.
+struct PlannedItem {
   Id id;
   std::string title;
   std::string description;
@@ -28,6 +29,9 @@ struct Task {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   std::vector<Tag> tags;
+};
+
+struct Task : PlannedItem {
   OptionalText goal_id;
   OptionalText goal_step_id;
 };
@@ -42,17 +46,7 @@ struct GoalStep {
   std::optional<std::int64_t> completed_at;
 };
 
-struct Goal {
-  Id id;
-  std::string title;
-  std::string description;
-  OptionalText deadline;
-  std::string priority;
-  bool completed = false;
-  std::optional<std::int64_t> completed_at;
-  std::int64_t created_at = 0;
-  std::int64_t updated_at = 0;
-  std::vector<Tag> tags;
+struct Goal : PlannedItem {
   std::vector<GoalStep> steps;
 };
 
@@ -88,7 +82,7 @@ struct TagInput {
   std::string color;
 };
 
-struct TaskInput {
+struct PlannedItemInput {
   std::optional<std::string> title;
   std::optional<std::string> description;
   std::optional<OptionalText> deadline;
@@ -97,6 +91,9 @@ struct TaskInput {
   std::optional<std::int64_t> completed_at;
   std::optional<std::int64_t> created_at;
   std::optional<std::vector<Id>> tag_ids;
+};
+
+struct TaskInput : PlannedItemInput {
   std::optional<OptionalText> goal_id;
   std::optional<OptionalText> goal_step_id;
 };
@@ -110,15 +107,7 @@ struct StepInput {
   std::optional<std::int64_t> completed_at;
 };
 
-struct GoalInput {
-  std::optional<std::string> title;
-  std::optional<std::string> description;
-  std::optional<OptionalText> deadline;
-  std::optional<std::string> priority;
-  std::optional<bool> completed;
-  std::optional<std::int64_t> completed_at;
-  std::optional<std::int64_t> created_at;
-  std::optional<std::vector<Id>> tag_ids;
+struct GoalInput : PlannedItemInput {
   std::optional<std::vector<StepInput>> steps;  // already in display order
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "auth/secure_random.hpp"
+#include "storage/planned_item.hpp"
 #include "storage/record_loaders.hpp"
 #include "storage/tag_links.hpp"
 #include "storage/tasks.hpp"
@@ -20,21 +21,6 @@ Outcome<Nothing> check_task_link(const Sql& sql, const Id& user_id, const Option
   auto row = sql.query("SELECT 1 FROM tasks WHERE id = ? AND user_id = ?", *task_id, user_id);
   if (!row.step()) return problem(Fault::invalid, field + " does not name one of your tasks.");
   return Nothing{};
-}
-
-void apply(const GoalInput& input, Goal& goal, std::int64_t now) {
-  if (input.title) goal.title = *input.title;
-  if (input.description) goal.description = *input.description;
-  if (input.deadline) goal.deadline = *input.deadline;
-  if (input.priority) goal.priority = *input.priority;
-  if (input.completed && *input.completed != goal.completed) {
-    goal.completed = *input.completed;
-    goal.completed_at =
-        goal.completed ? std::optional(input.completed_at.value_or(now)) : std::nullopt;
-  } else if (input.completed_at && goal.completed) {
-    goal.completed_at = input.completed_at;
-  }
-  goal.updated_at = now;
 }
 
 void write_row(const Sql& sql, const Goal& goal) {
@@ -102,7 +88,7 @@ Outcome<Goal> create_goal(Database& db, const Id& user_id, const GoalInput& inpu
     goal.id = new_id();
     goal.priority = "none";
     goal.created_at = input.created_at.value_or(now);
-    apply(input, goal, now);
+    apply_planned_item(input, goal, now);
     if (input.tag_ids) {
       if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
@@ -125,7 +111,7 @@ Outcome<Goal> update_goal(Database& db, const Id& user_id, const Id& goal_id,
   return db.write([&](Sql& sql) -> Outcome<Goal> {
     auto goal = load_goal(sql, user_id, goal_id);
     if (!goal) return problem(Fault::not_found, kGoalNotFound);
-    apply(input, *goal, now);
+    apply_planned_item(input, *goal, now);
     if (input.tag_ids) {
       if (auto ok = check_tag_ids(sql, user_id, *input.tag_ids); !ok) return ok.failure();
     }
@@ -146,7 +132,7 @@ Outcome<Goal> toggle_goal(Database& db, const Id& user_id, const Id& goal_id, st
     if (!goal) return problem(Fault::not_found, kGoalNotFound);
     GoalInput flip;
     flip.completed = !goal->completed;
-    apply(flip, *goal, now);
+    apply_planned_item(flip, *goal, now);
     write_row(sql, *goal);
     return *goal;
   });

@@ -41,6 +41,19 @@ OptionalText one_record(const Selection& selection) {
   return std::nullopt;
 }
 
+// Tasks and goals are selected with their shared members first, in this order.
+void read_planned_item(const Statement& rows, PlannedItem& item) {
+  item.id = rows.text(0);
+  item.title = rows.text(1);
+  item.description = rows.text(2);
+  item.deadline = rows.optional_text(3);
+  item.priority = rows.text(4);
+  item.completed = rows.boolean(5);
+  item.completed_at = rows.optional_integer(6);
+  item.created_at = rows.integer(7);
+  item.updated_at = rows.integer(8);
+}
+
 }  // namespace
 
 std::vector<Task> load_tasks(const Sql& sql, const Id& user_id, const Selection& selection) {
@@ -51,15 +64,7 @@ std::vector<Task> load_tasks(const Sql& sql, const Id& user_id, const Selection&
   auto rows = select(sql, text, user_id, selection);
   while (rows.step()) {
     Task task;
-    task.id = rows.text(0);
-    task.title = rows.text(1);
-    task.description = rows.text(2);
-    task.deadline = rows.optional_text(3);
-    task.priority = rows.text(4);
-    task.completed = rows.boolean(5);
-    task.completed_at = rows.optional_integer(6);
-    task.created_at = rows.integer(7);
-    task.updated_at = rows.integer(8);
+    read_planned_item(rows, task);
     task.goal_id = rows.optional_text(9);
     task.goal_step_id = rows.optional_text(10);
     if (auto found = tags.find(task.id); found != tags.end()) task.tags = std::move(found->second);
@@ -79,15 +84,7 @@ std::vector<Goal> load_goals(const Sql& sql, const Id& user_id, const Selection&
   auto rows = select(sql, text, user_id, selection);
   while (rows.step()) {
     Goal goal;
-    goal.id = rows.text(0);
-    goal.title = rows.text(1);
-    goal.description = rows.text(2);
-    goal.deadline = rows.optional_text(3);
-    goal.priority = rows.text(4);
-    goal.completed = rows.boolean(5);
-    goal.completed_at = rows.optional_integer(6);
-    goal.created_at = rows.integer(7);
-    goal.updated_at = rows.integer(8);
+    read_planned_item(rows, goal);
     if (auto found = tags.find(goal.id); found != tags.end()) goal.tags = std::move(found->second);
     index[goal.id] = goals.size();
     goals.push_back(std::move(goal));

@@ -1,6 +1,7 @@
 #include "storage/tasks.hpp"
 
 #include "auth/secure_random.hpp"
+#include "storage/planned_item.hpp"
 #include "storage/record_loaders.hpp"
 #include "storage/tag_links.hpp"
 
@@ -28,20 +29,9 @@ Outcome<Nothing> resolve_goal_link(const Sql& sql, const Id& user_id, Task& task
 }
 
 void apply(const TaskInput& input, Task& task, std::int64_t now) {
-  if (input.title) task.title = *input.title;
-  if (input.description) task.description = *input.description;
-  if (input.deadline) task.deadline = *input.deadline;
-  if (input.priority) task.priority = *input.priority;
+  apply_planned_item(input, task, now);
   if (input.goal_id) task.goal_id = *input.goal_id;
   if (input.goal_step_id) task.goal_step_id = *input.goal_step_id;
-  if (input.completed && *input.completed != task.completed) {
-    task.completed = *input.completed;
-    task.completed_at =
-        task.completed ? std::optional(input.completed_at.value_or(now)) : std::nullopt;
-  } else if (input.completed_at && task.completed) {
-    task.completed_at = input.completed_at;
-  }
-  task.updated_at = now;
 }
 
 void write_row(const Sql& sql, const Task& task) {
